@@ -1,11 +1,22 @@
 // Parallel-search scaling: time to reach a fixed depth and nodes per second
 // with 1, 2, ... threads, over several positions and runs (cleared tables
-// every time). Usage: parallel_speed [depth] [runs] [threads...]
+// every time).
+//
+//   parallel_speed [--side-by-side] [depth] [runs] [threads...]
+//
+// --side-by-side also runs, for every thread count n above 1, n one-thread
+// searches of the same position at the same time, each with a table of its
+// own: the node rate a machine gives n searches that share nothing, which is
+// the most n threads of one search can expect. On a virtual machine whose
+// cores share caches or memory with other guests it can be well below n times
+// one thread's rate.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "board/fen.h"
@@ -30,6 +41,32 @@ constexpr const char* Positions[] = {
     "6k1/pp3ppp/4p3/2P5/1P1r4/P3R3/5PPP/6K1 w - - 0 28",
 };
 
+// One search to `depth` of `fen` from cleared tables; returns the milliseconds.
+uint32_t searchToDepth(Searcher& searcher, TimeControl& tc, const char* fen, int depth) {
+  setFen(searcher.board(), fen);
+  searcher.tt().clear();
+  for (int i = 0; i < searcher.threadCount(); ++i) clearEvaluator(searcher.thread(i).evaluator);
+  tc.init();
+  tc.setDepthLimit(depth);
+  tc.setMoveTime(0xFFFFFFF0u);
+  const uint32_t start = currentTimeMs();
+  searcher.startSearch();
+  searcher.waitIdle();
+  return currentTimeMs() - start;
+}
+
+// A one-thread searcher with a table of its own.
+struct SoloSearcher {
+  Tt tt;
+  TimeControl tc;
+  std::unique_ptr<Searcher> searcher;
+  SoloSearcher() {
+    tt.resize(64 * 1024);
+    searcher = std::make_unique<Searcher>(tt, tc);
+    searcher->setThreads(1);
+  }
+};
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
@@ -38,10 +75,15 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool sideBySide = argc > 1 && std::strcmp(argv[1], "--side-by-side") == 0;
+  if (sideBySide) {
+    --argc;
+    ++argv;
+  }
   const int depth = argc > 1 ? std::atoi(argv[1]) : 14;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
   std::vector<int> threadCounts;
-  for (int i = 3; i < argc; ++i) threadCounts.push_back(std::atoi(argv[i]));
+  for (int i = 3; i < argc; ++i) threadCounts.push_back(std::clamp(std::atoi(argv[i]), 1, MaxThreads));
   if (threadCounts.empty()) threadCounts = {1, 2};
 
   initTables();
@@ -59,7 +101,27 @@ int main(int argc, char** argv) {
   // times[k][p], depthNodes[k][p]: the runs of thread count k on position p.
   std::vector<std::vector<std::vector<double>>> times(counts, std::vector<std::vector<double>>(positions)),
       depthNodes = times;
-  std::vector<double> nodes(counts), seconds(counts);
+  std::vector<double> nodes(counts), seconds(counts), soloNodes(counts), soloSeconds(counts);
+  std::vector<std::unique_ptr<SoloSearcher>> solos;
+  if (sideBySide)
+    for (int i = 0; i < *std::max_element(threadCounts.begin(), threadCounts.end()); ++i)
+      solos.push_back(std::make_unique<SoloSearcher>());
+  // n solo searches started together; each one's own time counts for its
+  // rate (they search the same tree, so they end within moments of each other).
+  auto runSideBySide = [&](size_t k, const char* fen) {
+    const int n = threadCounts[k];
+    std::vector<uint32_t> elapsed(size_t(n), 0);
+    std::vector<std::thread> runners;
+    for (int i = 0; i < n; ++i)
+      runners.emplace_back([&, i] {
+        elapsed[size_t(i)] = searchToDepth(*solos[size_t(i)]->searcher, solos[size_t(i)]->tc, fen, depth);
+      });
+    for (auto& r : runners) r.join();
+    for (int i = 0; i < n; ++i) {
+      soloNodes[k] += double(solos[size_t(i)]->searcher->totalNodes());
+      soloSeconds[k] += elapsed[size_t(i)] / 1000.0 / n;
+    }
+  };
   // The machine's speed drifts: each run of a position searches it with
   // every thread count in turn, in reversed order every other run, so that
   // a slower or faster spell falls on all of them alike.
@@ -69,20 +131,12 @@ int main(int argc, char** argv) {
         const size_t k = r % 2 ? counts - 1 - step : step;
         const int threads = threadCounts[k];
         searcher->setThreads(threads);
-        setFen(searcher->board(), Positions[p]);
-        tt->clear();
-        for (int i = 0; i < threads; ++i) clearEvaluator(searcher->thread(i).evaluator);
-        tc.init();
-        tc.setDepthLimit(depth);
-        tc.setMoveTime(0xFFFFFFF0u);
-        const uint32_t start = currentTimeMs();
-        searcher->startSearch();
-        searcher->waitIdle();
-        const uint32_t elapsed = currentTimeMs() - start;
+        const uint32_t elapsed = searchToDepth(*searcher, tc, Positions[p], depth);
         times[k][p].push_back(elapsed);
         depthNodes[k][p].push_back(double(searcher->totalNodes()));
         nodes[k] += double(searcher->totalNodes());
         seconds[k] += elapsed / 1000.0;
+        if (sideBySide && threads > 1) runSideBySide(k, Positions[p]);
       }
     }
   }
@@ -124,6 +178,19 @@ int main(int argc, char** argv) {
   };
   byPosition("time to depth", ratios);
   byPosition("nodes to depth", nodeRatios);
+  if (sideBySide) {
+    const double one = nodes[0] / seconds[0];
+    std::printf("\nside by side: n one-thread searches at once, each with its own table\n");
+    std::printf("searches  nodes/s (M)  relative to %d thread(s)  n threads of one search, relative to this\n",
+                threadCounts[0]);
+    for (size_t k = 0; k < counts; ++k) {
+      if (threadCounts[k] < 2) continue;
+      const double rate = soloNodes[k] / soloSeconds[k];
+      std::printf("%8d  %11.2f  %23.2f  %42.2f\n", threadCounts[k], rate / 1e6, rate / one,
+                  nodes[k] / seconds[k] / rate);
+    }
+  }
+  for (auto& solo : solos) solo->searcher->shutdown();
   searcher->shutdown();
   return 0;
 }
