@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "support/gate.h"
+#include "support/platform.h"
 #include "support/thread.h"
 
 namespace vireo {
@@ -55,7 +56,8 @@ class ThreadPool {
   const ActivityTimes& activity(int i) const { return workers_[i].activity; }
 
  private:
-  struct Worker {
+  // Each thread accounts its own times: one line per worker.
+  struct alignas(CacheLineSize) Worker {
     std::atomic<bool> quit{false};
     Gate go, parked;
     ActivityTimes activity;

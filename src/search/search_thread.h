@@ -11,6 +11,7 @@
 #include "search/score.h"
 #include "search/search_state.h"
 #include "search/split_point.h"
+#include "support/platform.h"
 #include "support/spin_lock.h"
 
 namespace vireo {
@@ -19,12 +20,14 @@ class Searcher;
 
 constexpr int MaxSplitPoints = 16;
 
-struct SearchThread {
+// Each thread's board and counters change at every node: they start on lines
+// of their own, away from the fields that other threads read.
+struct alignas(CacheLineSize) SearchThread {
   Board board;
   Evaluator evaluator;
   SearchState state;
 
-  Searcher* searcher = nullptr;
+  alignas(CacheLineSize) Searcher* searcher = nullptr;
   uint32_t index = 0;
   std::atomic<bool> stop{false};
   std::atomic<SplitPoint*> work{nullptr};

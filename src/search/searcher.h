@@ -12,6 +12,7 @@
 #include "search/search_thread.h"
 #include "search/time_control.h"
 #include "search/tt.h"
+#include "support/platform.h"
 
 namespace vireo {
 
@@ -89,8 +90,10 @@ class Searcher {
   Move bestMove() const { return rootMoveCount_ ? rootMoveAt(0).move : 0; }
   Move ponderMove() const;
 
-  // Parallel-search state shared by the threads.
-  std::atomic<int> idleCount{0};
+  // Parallel-search state shared by the threads. Every move of the main
+  // search reads the idle count: on a line of its own, not on one with the
+  // master's board.
+  alignas(CacheLineSize) std::atomic<int> idleCount{0};
   SpinLock splitLock;
 
  private:

@@ -7,6 +7,7 @@
 #include "board/move.h"
 #include "search/node_state.h"
 #include "search/score.h"
+#include "support/platform.h"
 #include "support/spin_lock.h"
 
 namespace vireo {
@@ -19,7 +20,7 @@ enum SplitPointState { SplitBuilding = 0, SplitFilling = 1, SplitReady = 2, Spli
 // them after seeing it (acquire). Fields that other threads read before
 // that, or write while the node is searched, are atomics: depth and beta are
 // the node's, kept apart for threads choosing where to join.
-struct SplitPoint {
+struct alignas(CacheLineSize) SplitPoint {
   SpinLock lock;  // guards the pv and the joint update of alpha, bestScore, bestMove
   NodeState node;
   int ply = 0;  // the length of `path`, written before the split point is published

@@ -3,6 +3,7 @@
 // or processors lives behind these functions, so that a port touches only
 // this folder.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -25,6 +26,11 @@ int processorsOnline();
 
 // Gives up the rest of the time slice.
 void yieldProcessor();
+
+// The unit in which cores share memory. Data one thread writes often is kept
+// off the lines that other threads read often: a write to a shared line
+// takes it from every other core's cache, however little of it they need.
+inline constexpr std::size_t CacheLineSize = 64;
 
 // A read hint that keeps the line in every cache level.
 inline void prefetch(const void* address) { __builtin_prefetch(address, 0, 3); }
