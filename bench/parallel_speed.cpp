@@ -41,6 +41,9 @@ constexpr const char* Positions[] = {
     "6k1/pp3ppp/4p3/2P5/1P1r4/P3R3/5PPP/6K1 w - - 0 28",
 };
 
+// Every searcher's table, the master's and each side-by-side one's.
+constexpr uint32_t TableKb = 64 * 1024;
+
 // One search to `depth` of `fen` from cleared tables; returns the milliseconds.
 uint32_t searchToDepth(Searcher& searcher, TimeControl& tc, const char* fen, int depth) {
   setFen(searcher.board(), fen);
@@ -61,7 +64,7 @@ struct SoloSearcher {
   TimeControl tc;
   std::unique_ptr<Searcher> searcher;
   SoloSearcher() {
-    tt.resize(64 * 1024);
+    tt.resize(TableKb);
     searcher = std::make_unique<Searcher>(tt, tc);
     searcher->setThreads(1);
   }
@@ -91,7 +94,7 @@ int main(int argc, char** argv) {
   rebuildEvalTables();
   setLogStream(nullptr);
   auto tt = std::make_unique<Tt>();
-  tt->resize(64 * 1024);
+  tt->resize(TableKb);
   TimeControl tc;
   auto searcher = std::make_unique<Searcher>(*tt, tc);
 

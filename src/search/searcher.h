@@ -91,8 +91,8 @@ class Searcher {
   Move ponderMove() const;
 
   // Parallel-search state shared by the threads. Every move of the main
-  // search reads the idle count: on a line of its own, not on one with the
-  // master's board.
+  // search reads the idle count: it starts a line, which only the split lock
+  // shares, instead of sharing one with the master's board.
   alignas(CacheLineSize) std::atomic<int> idleCount{0};
   SpinLock splitLock;
 

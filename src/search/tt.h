@@ -12,6 +12,7 @@
 #include "board/make_move.h"
 #include "search/own_counter.h"
 #include "search/score.h"
+#include "support/platform.h"
 #include "support/thread.h"
 
 namespace vireo {
@@ -115,7 +116,7 @@ class Tt {
   PlatformThread toucher_;
   std::atomic<bool> stopTouching_{false};
   // On a line of its own, away from the fields every probe reads.
-  alignas(64) std::atomic<uint64_t> touched_{0};
+  alignas(CacheLineSize) std::atomic<uint64_t> touched_{0};
   // Well inside the few seconds a GUI waits for "readyok", and enough for
   // the largest table where the system backs memory at its usual speed.
   uint32_t pageBudgetMs_ = 500;
